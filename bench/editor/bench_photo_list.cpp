@@ -14,7 +14,8 @@
 // /tmp/velmora-bench-photos, or /tmp/velmora-bench-photos-noexif) and kept
 // for later runs. Camera files carry a 160 x 120 EXIF thumbnail, which the
 // list uses; --no-exif makes photos without one, so every thumbnail is a
-// scaled decode of the whole JPEG.
+// scaled decode of the whole JPEG. Two passes: the first with an empty
+// desktop thumbnail store, the second with the store the first one filled.
 #include <sys/resource.h>
 #include <time.h>
 #include <QApplication>
@@ -188,86 +189,98 @@ int main(int argc, char** argv) {
     QApplication app(qargc, argv);
     Generate(folder, count, exif);
 
-    const std::string program = fs::temp_directory_path() / "velmora-bench-editor/";
-    fs::remove_all(program);
-    fs::create_directories(program);
-    MainWindow w(PathsForProgramFolder(program));
-    w.setAsk([](const QString&, const QString&, QMessageBox::StandardButtons, QMessageBox::Icon) {
-        return QMessageBox::No;
-    });
-    w.setOpenUrl([](const QUrl&) {});
-    w.Load();
-    w.show();
-    QApplication::processEvents();
+    // The desktop's shared thumbnail store starts empty: the first pass
+    // decodes every photo, the second finds them all in the store (as a
+    // folder opened again does).
+    const std::string cacheHome = fs::temp_directory_path() / "velmora-bench-thumbnail-cache";
+    fs::remove_all(cacheHome);
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cacheHome));
+    auto pass = [&](const char* label) {
+        const std::string program = fs::temp_directory_path() / "velmora-bench-editor/";
+        fs::remove_all(program);
+        fs::create_directories(program);
+        MainWindow w(PathsForProgramFolder(program));
+        w.setAsk([](const QString&, const QString&, QMessageBox::StandardButtons,
+                    QMessageBox::Icon) { return QMessageBox::No; });
+        w.setOpenUrl([](const QUrl&) {});
+        w.Load();
+        w.show();
+        QApplication::processEvents();
 
-    // The stall probe: a 10 ms timer; the longest gap past its period.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.elapsed(), worst = 0, worstAt = 0;
-    double lastCpu = ThreadCpuMs(), worstCpu = 0, busiest = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        const double cpu = ThreadCpuMs();
-        if (now - last - 10 > worst) {
-            worst = now - last - 10;
-            worstAt = now;
-            worstCpu = cpu - lastCpu;
+        // The stall probe: a 10 ms timer; the longest gap past its period.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.elapsed(), worst = 0, worstAt = 0;
+        double lastCpu = ThreadCpuMs(), worstCpu = 0, busiest = 0;
+        QTimer probe;
+        probe.setInterval(10);
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            const double cpu = ThreadCpuMs();
+            if (now - last - 10 > worst) {
+                worst = now - last - 10;
+                worstAt = now;
+                worstCpu = cpu - lastCpu;
+            }
+            busiest = std::max(busiest, cpu - lastCpu);
+            last = now;
+            lastCpu = cpu;
+        });
+        probe.start();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        worst = 0;
+        worstCpu = busiest = 0;
+        last = clock.elapsed();
+        lastCpu = ThreadCpuMs();
+        const std::string loadBefore = LoadAverage();
+        const double cpuBefore = ProcessCpuMs();
+
+        QElapsedTimer t;
+        t.start();
+        const qint64 start = clock.elapsed();
+        w.AddPhotoPaths(editor::FolderPhotos(WithTrailingSlash(folder)));
+        const double namesMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        const int listed = w.photoList()->count();
+        // The window's own event loop runs until the last thumbnail is in (a
+        // polling loop here would take a core from the decoders).
+        if (w.thumbnailLoader().pending() > 0) {
+            QEventLoop loop;
+            QObject::connect(&w.thumbnailLoader(), &ThumbnailLoader::idle, &loop,
+                             &QEventLoop::quit);
+            loop.exec();
         }
-        busiest = std::max(busiest, cpu - lastCpu);
-        last = now;
-        lastCpu = cpu;
-    });
-    probe.start();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    worst = 0;
-    worstCpu = busiest = 0;
-    last = clock.elapsed();
-    lastCpu = ThreadCpuMs();
-    const std::string loadBefore = LoadAverage();
-    const double cpuBefore = ProcessCpuMs();
+        const double allMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        int shown = 0;
+        for (int k = 1; k <= w.project().NowI(); ++k)
+            shown += w.thumbnails().Has(k);
+        probe.stop();
 
-    QElapsedTimer t;
-    t.start();
-    const qint64 start = clock.elapsed();
-    w.AddPhotoPaths(editor::FolderPhotos(WithTrailingSlash(folder)));
-    const double namesMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    const int listed = w.photoList()->count();
-    // The window's own event loop runs until the last thumbnail is in (a
-    // polling loop here would take a core from the decoders).
-    if (w.thumbnailLoader().pending() > 0) {
-        QEventLoop loop;
-        QObject::connect(&w.thumbnailLoader(), &ThumbnailLoader::idle, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    const double allMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    const double cpuMs = ProcessCpuMs() - cpuBefore;
-    int shown = 0;
-    for (int k = 1; k <= w.project().NowI(); ++k)
-        shown += w.thumbnails().Has(k);
-    probe.stop();
-
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const double perThumb = cpuMs / std::max(shown, 1);
-    std::printf("load average:             %s before, %s after; %d cores\n", loadBefore.c_str(),
-                LoadAverage().c_str(), cores);
-    std::printf("photos listed:            %d in %.0f ms (goal <= 1000 ms)\n", listed, namesMs);
-    std::printf("thumbnails shown:         %d in %.0f ms = %.1f per second (goal >= 60)\n", shown,
-                allMs, shown / (allMs / 1000.0));
-    std::printf(
-        "processor time:           %.1f ms per thumbnail, all threads; %d cores to "
-        "themselves make %.1f per second\n",
-        perThumb, cores, cores * 1000.0 / perThumb);
-    std::printf(
-        "longest event-loop stall: %lld ms, ending %lld ms after the start, the window's "
-        "thread busy %.1f ms of it (goal <= 50 ms)\n",
-        static_cast<long long>(worst), static_cast<long long>(worstAt - start), worstCpu);
-    std::printf("longest work of the window's thread between two ticks: %.1f ms\n", busiest);
-    w.project().photos.clear();
-    w.close();
-    fs::remove_all(program);
+        const int cores = std::max(1, QThread::idealThreadCount());
+        const double perThumb = cpuMs / std::max(shown, 1);
+        std::printf("%s\n", label);
+        std::printf("load average:             %s before, %s after; %d cores\n", loadBefore.c_str(),
+                    LoadAverage().c_str(), cores);
+        std::printf("photos listed:            %d in %.0f ms (goal <= 1000 ms)\n", listed, namesMs);
+        std::printf("thumbnails shown:         %d in %.0f ms = %.1f per second (goal >= 60)\n",
+                    shown, allMs, shown / (allMs / 1000.0));
+        std::printf(
+            "processor time:           %.1f ms per thumbnail, all threads; %d cores to "
+            "themselves make %.1f per second\n",
+            perThumb, cores, cores * 1000.0 / perThumb);
+        std::printf(
+            "longest event-loop stall: %lld ms, ending %lld ms after the start, the window's "
+            "thread busy %.1f ms of it (goal <= 50 ms)\n",
+            static_cast<long long>(worst), static_cast<long long>(worstAt - start), worstCpu);
+        std::printf("longest work of the window's thread between two ticks: %.1f ms\n", busiest);
+        w.project().photos.clear();
+        w.close();
+        fs::remove_all(program);
+    };
+    pass("first opening (every photo decoded):");
+    pass("second opening (thumbnails from the shared store):");
+    fs::remove_all(cacheHome);
     return 0;
 }

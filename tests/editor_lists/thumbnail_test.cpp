@@ -4,18 +4,23 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 
 #include "ListFixtures.h"
 #include "base/FileUtil.h"
+#include "editor/ui/SharedThumbnails.h"
 #include "editor/ui/ThumbnailCache.h"
 #include "editor/ui/ThumbnailLoader.h"
 #include "render/Jpeg.h"
@@ -311,4 +316,105 @@ TEST(ThumbnailLoader, ScaledDecodeMatchesTheFullDecodeScaledDown) {
     ASSERT_EQ(pooled.size(), direct.size());
     for (const auto& [path, img] : direct)
         EXPECT_EQ(pooled[path], img) << path.toStdString();
+}
+
+namespace {
+
+// A red 640 x 480 JPEG photo at path.
+void WriteRedPhoto(const std::string& path) {
+    QImage img(640, 480, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(img.save(QString::fromStdString(path), "JPG", 90));
+}
+
+bool IsRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool IsGreen(QRgb c) {
+    return qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60;
+}
+
+}  // namespace
+
+// The desktop's shared thumbnail store: what we decode goes in, named and
+// tagged as the standard says; what is there and still valid is used
+// without decoding; anything stale is made again from the photo.
+TEST(SharedThumbnails, StoresUsesAndRenewsTheDesktopsThumbnails) {
+    App();
+    render::InstallQtImageCodec();
+    TempDir cache, photos;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path()));
+    const QSize cell(96, 72);
+    const std::string photo = photos / "照片 一.jpg";
+    WriteRedPhoto(photo);
+    const QString qphoto = QString::fromStdString(photo);
+
+    // The store's name is the MD5 of the file URI, spaces and Chinese
+    // percent-encoded; 128 pixels ("normal") cover a 96 x 72 cell.
+    const QByteArray uri = shared_thumbnails::FileUri(qphoto);
+    EXPECT_TRUE(uri.startsWith("file:///")) << uri.toStdString();
+    EXPECT_TRUE(uri.endsWith("/%E7%85%A7%E7%89%87%20%E4%B8%80.jpg")) << uri.toStdString();
+    const QString stored = shared_thumbnails::FolderFor(cell) +
+                           QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
+    EXPECT_EQ(shared_thumbnails::FolderFor(cell),
+              QString::fromStdString(cache.path()) + "/thumbnails/normal/");
+    EXPECT_EQ(shared_thumbnails::FolderFor(QSize(200, 150)),
+              QString::fromStdString(cache.path()) + "/thumbnails/large/");
+    EXPECT_TRUE(shared_thumbnails::FolderFor(QSize(2000, 1500)).isEmpty());
+
+    const QImage first = ThumbnailLoader::MakeThumbnail(qphoto, cell);
+    ASSERT_EQ(first.size(), cell);
+    EXPECT_TRUE(IsRed(first.pixel(48, 36)));
+    QImage png(stored, "PNG");
+    ASSERT_FALSE(png.isNull()) << "no thumbnail in the shared store";
+    EXPECT_EQ(png.size(), QSize(128, 96));
+    EXPECT_EQ(png.text("Thumb::URI").toUtf8(), uri);
+    EXPECT_EQ(png.text("Thumb::MTime"),
+              QString::number(QFileInfo(qphoto).lastModified().toSecsSinceEpoch()));
+    // Private to the user: nothing for the group or others.
+    EXPECT_EQ(QFileInfo(stored).permissions() & 0x00FF, 0) << "group or others may read it";
+
+    // A valid stored thumbnail is used as it is: make it green and see it.
+    auto storeGreen = [&](const std::function<void(QImage&)>& spoil) {
+        QImage g(128, 96, QImage::Format_RGB32);
+        g.fill(QColor(0, 255, 0));
+        for (const QString& key : png.textKeys())
+            g.setText(key, png.text(key));
+        spoil(g);
+        ASSERT_TRUE(g.save(stored, "PNG"));
+    };
+    storeGreen([](QImage&) {});
+    EXPECT_TRUE(IsGreen(ThumbnailLoader::MakeThumbnail(qphoto, cell).pixel(48, 36)))
+        << "the valid stored thumbnail was not used";
+
+    // Stale or foreign thumbnails are ignored, and the store gets a fresh one.
+    struct Case {
+        const char* what;
+        std::function<void(QImage&)> spoil;
+    } cases[] = {
+        {"another time", [](QImage& g) { g.setText("Thumb::MTime", "12345"); }},
+        {"another file's URI", [](QImage& g) { g.setText("Thumb::URI", "file:///elsewhere.jpg"); }},
+        {"another size", [](QImage& g) { g.setText("Thumb::Size", "1"); }},
+        {"no time", [](QImage& g) { g.setText("Thumb::MTime", ""); }},
+        {"smaller than the cell", [](QImage& g) { g = g.scaled(40, 30).copy(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeGreen([&](QImage& g) {
+            const QImage before = g;
+            c.spoil(g);
+            for (const QString& key : before.textKeys())
+                if (g.text(key).isNull())
+                    g.setText(key, before.text(key));
+        });
+        EXPECT_TRUE(IsRed(ThumbnailLoader::MakeThumbnail(qphoto, cell).pixel(48, 36)));
+        EXPECT_TRUE(IsRed(QImage(stored, "PNG").pixel(64, 48))) << "the store was not renewed";
+    }
+
+    // The photo changed after its thumbnail was made.
+    storeGreen([](QImage&) {});
+    std::filesystem::last_write_time(
+        photo, std::filesystem::last_write_time(photo) - std::chrono::hours(1));
+    EXPECT_TRUE(IsRed(ThumbnailLoader::MakeThumbnail(qphoto, cell).pixel(48, 36)));
+    qunsetenv("XDG_CACHE_HOME");
 }

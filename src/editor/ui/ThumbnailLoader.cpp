@@ -9,6 +9,7 @@
 #include <span>
 
 #include "base/FileNames.h"
+#include "editor/ui/SharedThumbnails.h"
 #include "render/ImageLoader.h"
 #include "render/Jpeg.h"
 #include "render/Placement.h"
@@ -116,17 +117,26 @@ ThumbnailLoader::~ThumbnailLoader() {
 
 QImage ThumbnailLoader::MakeThumbnail(const QString& path, QSize cell) {
     const std::string p = path.toStdString();
-    QImage source;
-    if (FileTypeOf(p) == "JPG")
-        source = ExifThumbnailImage(path, cell);
+    // The store shared with the file manager first: a photo seen before
+    // costs no decode at all.
+    QImage source = shared_thumbnails::Lookup(path, cell);
     if (source.isNull()) {
-        // JPEG, TGA and PCX decode in parallel on every worker; the image
-        // codec (BMP, GIF, PNG, TIF) serialises its own calls.
-        render::Picture pic;
-        std::string message;
-        if (!render::LoadThumbnail(p, cell.width(), cell.height(), pic, message))
-            return {};
-        source = FromPicture(pic);
+        if (FileTypeOf(p) == "JPG")
+            source = ExifThumbnailImage(path, cell);
+        if (source.isNull()) {
+            // JPEG, TGA and PCX decode in parallel on every worker; the image
+            // codec (BMP, GIF, PNG, TIF) serialises its own calls.
+            // Decoded at the store's size, so that the store gets a whole
+            // thumbnail and not one cropped to our cell.
+            const int box = shared_thumbnails::BoxFor(cell);
+            const QSize want = box > 0 ? QSize(box, box) : cell;
+            render::Picture pic;
+            std::string message;
+            if (!render::LoadThumbnail(p, want.width(), want.height(), pic, message))
+                return {};
+            source = FromPicture(pic);
+        }
+        source = shared_thumbnails::Store(path, cell, source);
     }
     QImage out(cell, QImage::Format_RGB32);
     out.fill(Qt::black);

@@ -1,7 +1,9 @@
 // Decodes photo thumbnails on worker threads so that the window never waits
-// for a picture: JPEG photos are decoded at a reduced size by the JPEG
-// library's DCT scaling (or from the file's embedded EXIF thumbnail when that
-// is at least as large as a cell), other pictures by the image codec. Each
+// for a picture: a thumbnail the desktop's shared store already holds is
+// taken from there (see SharedThumbnails.h); JPEG photos are decoded at a
+// reduced size by the JPEG library's DCT scaling (or from the file's embedded
+// EXIF thumbnail when that is at least as large as a cell), other pictures by
+// the image codec, and what was decoded goes into the shared store. Each
 // finished thumbnail (a cell-sized picture, the photo fitted and centred on
 // black) is handed to the user-interface thread through the ready signal.
 //
